@@ -1,0 +1,477 @@
+// PKCS#12: written here and read by others, written by others and read here, and what a hostile file may hold.
+#include <velpki/asn1_objects.h>
+#include <velpki/pkcs12.h>
+
+#include <set>
+
+#include "samples.h"
+#include "support/json.h"
+
+using namespace test;
+
+namespace {
+
+constexpr int kMacMismatch = F_IMPORT_PKCS12 | 0x5E;
+
+struct Imported {
+  int code = 0, skipped = 0;
+  STACK *keys = nullptr, *certs = nullptr, *ca_certs = nullptr;
+  Imported() = default;
+  Imported(Imported &&other) noexcept
+      : code(other.code),
+        skipped(other.skipped),
+        keys(std::exchange(other.keys, nullptr)),
+        certs(std::exchange(other.certs, nullptr)),
+        ca_certs(std::exchange(other.ca_certs, nullptr)) {}
+  ~Imported() {
+    free_STACK_values(keys, [](void *key) { free_P8_PRIV_KEY_INFO(static_cast<P8_PRIV_KEY_INFO *>(key)); });
+    free_X509_CERTIFICATES(certs);
+    free_X509_CERTIFICATES(ca_certs);
+  }
+  static int count(const STACK *stack) { return stack ? stack->count : 0; }
+  std::string shape() const {
+    return std::to_string(count(keys)) + "+" + std::to_string(count(certs)) + "+" + std::to_string(count(ca_certs));
+  }
+  const P8_PRIV_KEY_INFO *key() const { return static_cast<P8_PRIV_KEY_INFO *>(get_STACK_value(keys, 0)); }
+  const X509_CERT *cert() const { return static_cast<X509_CERT *>(get_STACK_value(certs, 0)); }
+};
+
+Owned<PKCS12> read_pfx(const Bytes &der) {
+  PKCS12 *p12 = nullptr;
+  readDER_PKCS12_from_Binary(&p12, der.data(), int(der.size()));
+  return Owned<PKCS12>(p12);
+}
+Imported import_plain(PKCS12 *p12, const char *password, bool utf8 = false) {
+  Imported out;
+  out.code = (utf8 ? import_PKCS12_UTF8 : import_PKCS12)(p12, password, -1, &out.keys, &out.certs, &out.ca_certs);
+  return out;
+}
+Imported import_ex(PKCS12 *p12, const char *password, unsigned flags = PKCS12_UTF8, int maximum = 0) {
+  Imported out;
+  out.code = import_PKCS12_ex(p12, password, -1, maximum, flags, &out.keys, &out.certs, &out.ca_certs, &out.skipped);
+  return out;
+}
+
+std::string key_der(const P8_PRIV_KEY_INFO *info) {
+  unsigned char *out = nullptr;
+  const int length = writeDER_P8_PRIV_KEY_INFO_to_Binary(const_cast<P8_PRIV_KEY_INFO *>(info), &out);
+  const Block owner(out);
+  return out ? to_hex(out, size_t(length)) : "-";
+}
+Bytes pfx_der(PKCS12 *p12) {
+  unsigned char *out = nullptr;
+  const int length = writeDER_PKCS12_to_Binary(p12, &out);
+  const Block owner(out);
+  return out ? Bytes(out, out + length) : Bytes();
+}
+std::string sha256(const X509_CERT *cert) {
+  unsigned char out[PKV_MAX_DIGEST_LENGTH];
+  int length = 0, size = 0;
+  const unsigned char *der = get_X509_received(cert, 0, &size);
+  return PKV_DIGEST(PKV_DIGEST_SHA256, der, size, out, &length) ? "-" : to_hex(out, size_t(length));
+}
+
+// A certification authority and a certificate under it, made by openssl once.
+struct Pair {
+  std::string folder = temporary_path("pair"), key, cert, ca;
+  P8_PRIV_KEY_INFO *info = nullptr;
+  X509_CERT *own = nullptr, *authority = nullptr;
+  Pair() {
+    key = folder + ".key", cert = folder + ".crt", ca = folder + ".ca";
+    run("openssl req -x509 -newkey rsa:1024 -nodes -subj /CN=CA -days 999 -keyout " + folder + ".cakey -out " + ca +
+        " 2>&1; openssl req -newkey rsa:1024 -nodes -subj /CN=User -keyout " + key + " -out " + folder +
+        ".csr 2>&1; openssl x509 -req -in " + folder + ".csr -CA " + ca + " -CAkey " + folder +
+        ".cakey -set_serial 7 -days 99 -out " + cert + " 2>&1");
+    readPEM_P8_PRIV_KEY_INFO_from_File(&info, key.c_str());
+    readPEM_X509_CERT_from_File(&own, cert.c_str());
+    readPEM_X509_CERT_from_File(&authority, ca.c_str());
+  }
+};
+
+class Pkcs12 : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(pair().info && pair().own && pair().authority); }
+  static Pair &pair() {
+    static Pair *const made = new Pair;
+    return *made;
+  }
+};
+
+struct Writing {
+  int key_index, cert_index, digest;
+  const char *password, *name;
+  int mac_iterations = 2048;
+};
+
+// Key, own certificate and authority in a file.
+Owned<PKCS12> write_pfx(const Pair &pair, const Writing &with) {
+  static const unsigned char id[] = {1, 2, 3, 4};
+  STACK *keys = nullptr, *certs = nullptr, *safes = nullptr;
+  P12_SAFEBAG *key = add_PKCS12_keyinfo_UTF8(&keys, pair.info, id, 4, with.password, -1, with.key_index, 0);
+  P12_SAFEBAG *cert = add_PKCS12_cert(&certs, pair.own, id, 4);
+  P12_SAFEBAG *ca = add_PKCS12_cert(&certs, pair.authority, nullptr, 0);
+  EXPECT_TRUE(key && cert && ca);
+  if (key) EXPECT_EQ(add_PKCS12_friendlyname_UTF8(key, with.name, -1), 0);
+  if (cert) EXPECT_EQ(add_PKCS12_friendlyname_UTF8(cert, with.name, -1), 0);
+  EXPECT_EQ(PKCS12_add_safe_UTF8(&safes, certs, with.cert_index, 0, with.password), 0);
+  EXPECT_EQ(PKCS12_add_safe(&safes, keys, -1, 0, nullptr), 0);
+  Owned<PKCS12> p12(PKCS12_add_safes(safes));
+  EXPECT_EQ(set_PKCS12_mac_UTF8(p12.get(), with.password, -1, nullptr, 0, with.mac_iterations, with.digest), 0);
+  free_P12_SAFEBAGS(keys);
+  free_P12_SAFEBAGS(certs);
+  free_P12_AUTH_SAFE(safes);
+  return p12;
+}
+
+const Writing kWritings[] = {
+    {146, 149, 0, "pass", "friendly"},
+    {161, 161, PKV_DIGEST_SHA256, "pass", "홍길동"},
+    {144, 145, PKV_DIGEST_SHA512, "pass", "x"},
+    {147, 148, PKV_DIGEST_SHA384, "비밀번호", "이름"},
+    {-1, -1, 0, "pass", "plain"},
+    {146, 0, 0, "", "empty password"},
+};
+
+// What is written here comes back, and openssl and certtool show the same key and certificates.
+TEST_F(Pkcs12, OthersReadWhatIsWritten) {
+  const bool has_certtool = !run("command -v certtool").empty();
+  for (const Writing &with : kWritings) {
+    const Owned<PKCS12> p12 = write_pfx(pair(), with);
+    const Bytes der = pfx_der(p12.get());
+    const Owned<PKCS12> again = read_pfx(der);
+    const Imported back = import_plain(again.get(), with.password, true);
+    EXPECT_EQ(back.code, 0) << with.name;
+    ASSERT_EQ(back.shape(), "1+1+1") << with.name;
+    EXPECT_EQ(key_der(back.key()), key_der(pair().info));
+    EXPECT_EQ(sha256(back.cert()), sha256(pair().own));
+    EXPECT_EQ(text_of(get_X509_AUX_friendly(back.cert())), with.name);
+    EXPECT_EQ(octets_hex(get_X509_AUX_localkey(back.cert())), "01020304");
+    const std::string file = temporary_path("ours.p12");
+    ASSERT_TRUE(write_file(file, der.data(), der.size()));
+    const std::string shown = run("openssl pkcs12 -legacy -nodes -passin 'pass:" + std::string(with.password) +
+                                  "' -in " + file + " 2>&1 | grep -c -E 'BEGIN|subject=CN = (CA|User)'");
+    EXPECT_EQ(shown, "5\n") << with.name;
+    EXPECT_EQ(run("openssl pkcs12 -legacy -nodes -nocerts -passin 'pass:" + std::string(with.password) + "' -in " +
+                  file + " | openssl pkey -outform DER | sha256sum"),
+              run("openssl pkey -outform DER -in " + pair().key + " | sha256sum"))
+        << with.name;
+    // certtool has neither triple DES with two keys nor RC4 of 40 bits.
+    if (!has_certtool || with.key_index == 147 || with.key_index == 144) continue;
+    const std::string listed = run("certtool --p12-info --inder --password '" + std::string(with.password) +
+                                   "' --infile " + file + " 2>&1 | grep -c 'BEGIN'");
+    EXPECT_EQ(listed, "3\n") << with.name;
+  }
+  if (!has_certtool) std::printf("certtool is not here: not run\n");
+}
+
+// What openssl and certtool write is imported.
+TEST_F(Pkcs12, ReadsWhatOthersWrite) {
+  const std::string file = temporary_path("theirs.p12");
+  for (const Row &row : table("pkcs12_writers")) {
+    const std::string tool = row.at("tool"), password = row.at("password");
+    if (tool == "certtool" && run("command -v certtool").empty()) continue;
+    const std::string made =
+        tool == "openssl"
+            ? run("openssl pkcs12 -export -inkey " + pair().key + " -in " + pair().cert + " -certfile " + pair().ca +
+                  " -name '" + row.at("name") + "' -passout 'pass:" + password + "' " + row.at("options") + " -out " +
+                  file + " 2>&1")
+            : run("certtool --to-p12 --outder --load-privkey " + pair().key + " --load-certificate " + pair().cert +
+                  " --load-ca-certificate " + pair().ca + " --p12-name '" + row.at("name") + "' --password '" +
+                  password + "' " + row.at("options") + " --outfile " + file + " 2>&1");
+    const Owned<PKCS12> p12 = read_pfx(read_file(file));
+    ASSERT_TRUE(p12) << made;
+    const Imported plain = import_plain(p12.get(), password.c_str(), true);
+    const Imported ex = import_ex(p12.get(), password.c_str(), PKCS12_UTF8 | PKCS12_WITHOUT_MAC);
+    EXPECT_EQ(plain.code & 0xFFFF, number_in(row, "plain")) << row.at("options");
+    EXPECT_EQ(ex.code, 0) << row.at("options");
+    ASSERT_EQ(ex.shape(), "1+1+1") << row.at("options");
+    EXPECT_EQ(key_der(ex.key()), key_der(pair().info)) << row.at("options");
+    EXPECT_EQ(sha256(ex.cert()), sha256(pair().own));
+    EXPECT_EQ(text_of(get_X509_AUX_friendly(ex.cert())), row.at("name"));
+    const Imported wrong = import_ex(p12.get(), "wrong");
+    EXPECT_EQ(wrong.code, kMacMismatch) << row.at("options");
+    EXPECT_EQ(wrong.shape(), "0+0+0");
+  }
+}
+
+// The files of others agree with their manifest.
+TEST(Pkcs12Vectors, ReadFilesOfOthers) {
+  VELPKI_NEED_VECTORS("pkcs12", folder);
+  std::map<std::string, int> count;
+  for (const Row &row : read_tsv(folder + "/manifest.tsv")) {
+    const Bytes der = read_file(folder + "/" + row.at("file"));
+    const Owned<PKCS12> p12 = read_pfx(der);
+    const Bytes utf8 = hex(row.at("password_utf8_hex"));
+    const std::string password(utf8.begin(), utf8.end()), mac = row.at("mac_verifies");
+    const char *given = utf8.empty() ? nullptr : password.c_str();
+    const Imported read = p12 ? import_ex(p12.get(), given, PKCS12_UTF8 | PKCS12_WITHOUT_MAC) : Imported();
+    if (p12 && import_plain(p12.get(), given, true).code == 0) ++count["plain"];
+    if (row.at("decodes") != "yes") {
+      ++count[p12 && !read.code ? "opened though others do not" : "refused as by others"];
+      continue;
+    }
+    const std::string pbe = row.at("pbe");
+    // RFC 9579 is younger than the program that made the manifest.
+    if (row.at("mac").find("PBMAC1") == 0 && row.at("file").find("bad") == std::string::npos && read.code == 0) {
+      ++count["opened by PBMAC1"];
+      continue;
+    }
+    if (row.at("file").find("nesting_too_deep") != std::string::npos) {
+      EXPECT_EQ(read.code, F_IMPORT_PKCS12 | ERR_ASN1_DECODING);
+      continue;
+    }
+    if (mac == "no" || pbe.find("amellia") != std::string::npos || pbe.find("CAMELLIA") != std::string::npos) {
+      EXPECT_NE(read.code, 0) << row.at("file");
+      ++count[mac == "no" ? "wrong mac" : "no such cipher"];
+      continue;
+    }
+    ASSERT_TRUE(p12) << row.at("file");
+    EXPECT_EQ(read.code, 0) << row.at("file") << " " << pbe << std::hex << " " << read.code;
+    if (read.code) continue;
+    ++count["opened"];
+    std::set<std::string> expected, found;
+    for (size_t at = 0; at < row.at("certificate_sha256").size(); at += 33) {
+      expected.insert(row.at("certificate_sha256").substr(at, 32));
+    }
+    for (const STACK *list : {read.certs, read.ca_certs})
+      for (int i = 0; i < Imported::count(list); ++i)
+        found.insert(sha256(static_cast<X509_CERT *>(get_STACK_value(list, i))).substr(0, 32));
+    EXPECT_EQ(found, expected) << row.at("file");
+    EXPECT_EQ(Imported::count(read.keys), number_in(row, "keys")) << row.at("file");
+    const Bytes again = pfx_der(p12.get());
+    EXPECT_TRUE(read_pfx(again)) << row.at("file");
+  }
+  for (const auto &[kind, n] : count) std::printf("  %s: %d\n", kind.c_str(), n);
+  EXPECT_GT(count["opened"], 120);
+}
+
+// Bags of any type are kept, nested ones followed, and what a file may not do is refused in time.
+class Bags : public Pkcs12 {
+ protected:
+  static Bytes oid_der(const char *suffix) { return TLV(0x06, "2a864886f70d010c0a01" + std::string(suffix)); }
+  static Bytes bag(const char *suffix, const Bytes &value) { return TLV(0x30, oid_der(suffix) + TLV(0xA0, value)); }
+  static Bytes safe_of(const Bytes &bags) {
+    return TLV(0x30, hex("06092a864886f70d010701") + TLV(0xA0, TLV(0x04, TLV(0x30, bags))));
+  }
+  static Bytes file_of(const Bytes &safes, const Bytes &rest = {}) {
+    return TLV(
+        0x30, hex("020103") + TLV(0x30, hex("06092a864886f70d010701") + TLV(0xA0, TLV(0x04, TLV(0x30, safes)))) + rest);
+  }
+  static Bytes key_bag() { return bag("01", hex(key_der(pair().info))); }
+  static Bytes nested(int depth) { return depth ? bag("06", TLV(0x30, nested(depth - 1))) : key_bag(); }
+};
+
+TEST_F(Bags, NestedUnknownAndMisformed) {
+  const Bytes unknown = bag("7f", TLV(0x30, "0203010203")), secret = bag("05", TLV(0x30, "06012a"));
+  const struct {
+    Bytes file;
+    int code;
+    const char *shape;
+  } cases[] = {
+      {file_of(safe_of(key_bag() + unknown + secret)), 0, "1+0+0"},
+      {file_of(safe_of(nested(8))), 0, "1+0+0"},
+      {file_of(safe_of(nested(9))), ERR_ASN1_DECODING, "0+0+0"},
+      {file_of(safe_of(nested(60))), ERR_ASN1_DECODING, "0+0+0"},
+      {file_of({}), 0, "0+0+0"},
+      {file_of(safe_of(bag("03", TLV(0x30, hex("060a2a864886f70d01091601") + TLV(0xA0, TLV(0x04, "3000")))))),
+       ERR_ASN1_DECODING, "0+0+0"},
+      {file_of(safe_of(bag("02", TLV(0x30, "3003 06012a 0400")))), ERR_ASN1_DECODING, "0+0+0"},
+      {file_of(TLV(0x30, hex("06092a864886f70d010701"))), ERR_ASN1_DECODING, "0+0+0"},
+  };
+  for (const auto &c : cases) {
+    const Owned<PKCS12> p12 = read_pfx(c.file);
+    ASSERT_TRUE(p12);
+    const Imported got = import_plain(p12.get(), nullptr);
+    EXPECT_EQ(got.code & 0xFFFF, c.code) << to_hex(c.file).substr(0, 80);
+    EXPECT_EQ(got.shape(), c.shape);
+    EXPECT_EQ(pfx_der(p12.get()), c.file);
+    EXPECT_EQ(import_plain(p12.get(), "password").code, kMacMismatch) << "no MAC";
+  }
+}
+
+TEST_F(Bags, MacsThatAreRefused) {
+  const Bytes safes = safe_of(key_bag());
+  const auto mac = [](const char *digest, const char *value, const char *count) {
+    return TLV(0x30, TLV(0x30, TLV(0x30, digest) + TLV(0x04, value)) + TLV(0x04, "0102") + TLV(0x02, count));
+  };
+  constexpr const char *kSha1 = "06052b0e03021a 0500", *kMd5 = "06082a864886f70d0205 0500", *kOther = "06032a0304 0500";
+  const struct {
+    Bytes mac;
+    int plain, ex;
+  } cases[] = {
+      {mac(kSha1, "", "01"), 0x5E, 0x5E},
+      {mac(kSha1, "0011", "00"), 0x5E, 0x5E},
+      {mac(kOther, "0011", "01"), 0x48, 0x48},
+      {mac(kMd5, "00112233445566778899aabbccddeeff", "01"), 0x48, 0x5E},
+      {mac(kSha1, "0011", "0080000000"), 0x2B, 0x2B},
+      {mac(kSha1, "0011", "00989681"), 0x2B, 0x2B},
+  };
+  for (const auto &c : cases) {
+    const Owned<PKCS12> p12 = read_pfx(file_of(safes, c.mac));
+    ASSERT_TRUE(p12);
+    EXPECT_EQ(import_plain(p12.get(), "p").code & 0xFFFF, c.plain) << to_hex(c.mac);
+    EXPECT_EQ(import_ex(p12.get(), "p").code & 0xFFFF, c.ex) << to_hex(c.mac);
+  }
+}
+
+TEST_F(Pkcs12, LimitsVersionsAndListsOfTheCaller) {
+  const Owned<PKCS12> p12 = write_pfx(pair(), kWritings[0]);
+  EXPECT_EQ(import_ex(p12.get(), "pass", 0, 2047).code, F_IMPORT_PKCS12 | 0x2B);
+  EXPECT_EQ(import_ex(p12.get(), "pass", 0, 2048).code, 0);
+  STACK *keys = new_STACK();
+  EXPECT_EQ(import_PKCS12(p12.get(), "wrong", -1, &keys, nullptr, nullptr), kMacMismatch);
+  ASSERT_NE(keys, nullptr) << "nothing was put into it";
+  EXPECT_EQ(import_PKCS12(p12.get(), "pass", -1, &keys, nullptr, nullptr), 0);
+  EXPECT_EQ(keys->count, 1);
+  EXPECT_EQ(import_PKCS12(nullptr, "pass", -1, &keys, nullptr, nullptr), F_IMPORT_PKCS12 | 0x49);
+  free_STACK_values(keys, [](void *key) { free_P8_PRIV_KEY_INFO(static_cast<P8_PRIV_KEY_INFO *>(key)); });
+  PKV_Set_BIGINT_Word(p12->version, 4);
+  STACK *none = nullptr;
+  EXPECT_EQ(import_PKCS12_strict(p12.get(), "pass", -1, 0, &none, nullptr, nullptr), F_IMPORT_PKCS12 | 0x2B);
+  EXPECT_EQ(import_plain(p12.get(), "pass").code, 0) << "any version";
+}
+
+// The stated rules of the MAC's iteration count, and of a MAC that is set again.
+TEST_F(Pkcs12, CountsOfTheMac) {
+  for (const int count : {0, 1, 2, 16, 17, 255, 256, 271, 272, 2048, 100000}) {
+    const Owned<PKCS12> p12 = write_pfx(pair(), {-1, -1, 0, "pass", "n", count});
+    const BIGINT *stored = get_PKCS12_MAC_iter(p12.get());
+    EXPECT_EQ(stored != nullptr, count > 16) << count;
+    if (stored) EXPECT_EQ(int(PKV_Get_BIGINT_Word(stored)), count >= 256 && count < 272 ? count - 256 : count);
+    EXPECT_EQ(verify_PKCS12_mac(p12.get(), "pass", -1), 0) << count;
+    EXPECT_EQ(verify_PKCS12_mac(p12.get(), "Pass", -1), kMacMismatch) << count;
+  }
+  const Owned<PKCS12> p12(new_PKCS12());
+  EXPECT_EQ(set_PKCS12_mac(p12.get(), "p", 1, nullptr, 0, 1, PKV_DIGEST_MD5), F_SET_PKCS12_MAC | ERR_P12_MAC_INIT);
+  EXPECT_EQ(set_PKCS12_mac(p12.get(), "p", 1, nullptr, 0, 1, 0), F_SET_PKCS12_MAC | ERR_P12_MAC_GEN);
+  EXPECT_EQ(set_PKCS12_mac(nullptr, "p", 1, nullptr, 0, 1, 0), F_SET_PKCS12_MAC | 0x49);
+  EXPECT_EQ(set_PKCS12_MAC_iter(p12.get(), hex("0800").data(), 2), 0);
+  EXPECT_EQ(PKV_Get_BIGINT_Word(get_PKCS12_MAC_iter(p12.get())), 2048u);
+}
+
+// Rows that encrypt, and those that do not.
+TEST_F(Pkcs12, RowsThatEncrypt) {
+  std::set<int> rows;
+  for (int row = 1; row <= 840; ++row) {
+    const std::unique_ptr<P12_SAFEBAG, void (*)(P12_SAFEBAG *)> bag(
+        get_PKCS12_shr_keybag(row, "pass", 4, nullptr, 0, 100, pair().info), free_P12_SAFEBAG);
+    if (!bag) continue;
+    rows.insert(row);
+    const Owned<P8_PRIV_KEY_INFO> key(get_PKCS12_shr_key(bag.get(), "pass", 4));
+    EXPECT_EQ(key_der(key.get()), key_der(pair().info)) << row;
+  }
+  EXPECT_EQ(rows, (std::set<int>{10, 144, 145, 146, 147, 148, 149, 161, 170, 780, 793, 828, 829, 830}));
+  EXPECT_EQ(get_PKCS12_shr_keybag(146, "pass", 4, nullptr, 0, 16, pair().info), nullptr) << "a count of no octets";
+}
+
+TEST_F(Pkcs12, NamesAndIdentifiers) {
+  const std::unique_ptr<P12_SAFEBAG, void (*)(P12_SAFEBAG *)> bag(get_PKCS12_keybag(pair().info), free_P12_SAFEBAG);
+  EXPECT_EQ(get_PKCS12_friendlyname(bag.get()), nullptr);
+  EXPECT_EQ(add_PKCS12_friendlyname_UNI(bag.get(), hex("00410042").data(), 4), 0);
+  EXPECT_EQ(add_PKCS12_friendlyname_ASC(bag.get(), "abc", -1), 0);
+  EXPECT_EQ(add_PKCS12_LKID(bag.get(), hex("0102").data(), 2), 0);
+  const std::unique_ptr<char, Release> name(get_PKCS12_friendlyname(bag.get()));
+  EXPECT_STREQ(name.get(), "AB");
+  const auto *odd =
+      static_cast<ASN1_STRING *>(get_X509_ATTRIBUTE_data(get_X509_ATTRIBUTES_child(bag->attributes, 1), 0));
+  EXPECT_EQ(text_of(odd), "abc") << "not widened";
+  EXPECT_NE(get_PKCS12_attribute(bag.get(), 157), nullptr);
+  EXPECT_EQ(get_PKCS12_attribute(bag.get(), 999), nullptr);
+  EXPECT_EQ(add_PKCS12_bag(nullptr, bag.get()), 0x4D120049);
+}
+
+TEST(Pkcs12Derivation, AgreesWithIndependentValues) {
+  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
+  const std::unique_ptr<DIGEST_UNIT, void (*)(DIGEST_UNIT *)> unit(PKV_New_DIGEST(), PKV_Free_DIGEST);
+  unsigned char byte;
+  EXPECT_EQ(gen_PKCS12_key_ASC("p", 1, &byte, 1, 1, 1, 1, &byte, unit.get()), PKV_ERR_UNSUPPORTED);
+  ASSERT_EQ(PKV_Init_DIGEST(unit.get(), PKV_DIGEST_SHA1), 0);
+  for (const Json &c : read_json(file)["pkcs12_kdf"].items) {
+    Bytes out(size_t(c["size"].number()));
+    const Bytes salt = c["salt"].octets();
+    for (const auto derive : {gen_PKCS12_key_ASC, gen_PKCS12_key_UTF8}) {
+      EXPECT_EQ(derive(c["password_ascii"].text.c_str(), -1, salt.data(), int(salt.size()), c["id"].number(),
+                       c["count"].number(), int(out.size()), out.data(), unit.get()),
+                0);
+      EXPECT_EQ(to_hex(out), c["output"].text);
+    }
+  }
+}
+
+// An accredited-style pair: the key opens, belongs to the certificate, goes into a file and comes back.
+TEST(Pkcs12Korean, AccreditedPair) {
+  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
+  const Json all = read_json(file);
+  const std::string cert_pem = "-----BEGIN CERTIFICATE-----\n" + all["certificates"].items[0]["der_base64"].text +
+                               "\n-----END CERTIFICATE-----\n";
+  const std::string key_pem = "-----BEGIN ENCRYPTED PRIVATE KEY-----\n" + all["pbe_pkcs8"].items[2]["der_base64"].text +
+                              "\n-----END ENCRYPTED PRIVATE KEY-----\n";
+  X509_CERT *cert = nullptr;
+  PKCS8 *p8 = nullptr;
+  P8_PRIV_KEY_INFO *key = nullptr;
+  ASSERT_EQ(readPEM_X509_CERT_from_Binary(&cert, cert_pem.data(), int(cert_pem.size())), 0);
+  ASSERT_EQ(readPEM_PKCS8_from_Binary(&p8, key_pem.data(), int(key_pem.size())), 0);
+  ASSERT_EQ(decrypt_PKCS5(p8, &key, "test1234!", 9), 0);
+  EXPECT_EQ(get_X509_ATTRIBUTES_count(key->attributes), 1) << "the random number";
+  EXPECT_EQ(cmp_ASYMMETRIC_KEY(key->key, get_X509_SPKI(cert)->key), 0);
+  STACK *bags = nullptr, *safes = nullptr;
+  EXPECT_NE(add_PKCS12_keyinfo(&bags, key, nullptr, 0, "test1234!", 9, 780, 2048), nullptr);
+  EXPECT_NE(add_PKCS12_cert(&bags, cert, nullptr, 0), nullptr);
+  EXPECT_EQ(PKCS12_add_safe(&safes, bags, 0, 0, "test1234!"), 0);
+  const Owned<PKCS12> p12(PKCS12_add_safes(safes));
+  ASSERT_EQ(set_PKCS12_mac(p12.get(), "test1234!", -1, nullptr, 0, 2048, PKV_DIGEST_HAS160), 0);
+  const Owned<PKCS12> again = read_pfx(pfx_der(p12.get()));
+  const Imported back = import_plain(again.get(), "test1234!");
+  EXPECT_EQ(back.code, 0);
+  ASSERT_EQ(back.shape(), "1+1+0") << "by the public key";
+  EXPECT_EQ(key_der(back.key()), key_der(key)) << "with the attributes";
+  free_P12_SAFEBAGS(bags);
+  free_P12_AUTH_SAFE(safes);
+  free_P8_PRIV_KEY_INFO(key);
+  free_PKCS8(p8);
+  free_X509_CERT(cert);
+}
+
+// Import and export with the n-th allocation failing.
+TEST_F(Pkcs12, SurviveEachFailedAllocation) {
+  const Owned<PKCS12> source = write_pfx(pair(), kWritings[1]);
+  const Bytes der = pfx_der(source.get());
+  bool failed = true;
+  for (long n = 0; failed && n < 3000; ++n) {
+    const size_t before = live_blocks();
+    PKCS12 *p12 = nullptr;
+    STACK *keys = nullptr, *certs = nullptr, *others = nullptr;
+    fail_allocation(n);
+    const int read = readDER_PKCS12_from_Binary(&p12, der.data(), int(der.size()));
+    const int code = read ? read : import_PKCS12(p12, "pass", -1, &keys, &certs, &others);
+    fail_allocation(-1);
+    failed = code != 0;
+    EXPECT_EQ(failed, keys == nullptr) << n;
+    EXPECT_EQ(failed, others == nullptr) << n;
+    if (failed) EXPECT_TRUE((code & 0xFFFF) == 0x3C || (code & 0xFFFF) == 0x3B) << n << std::hex << " " << code;
+    free_PKCS12(p12);
+    free_STACK_values(keys, [](void *key) { free_P8_PRIV_KEY_INFO(static_cast<P8_PRIV_KEY_INFO *>(key)); });
+    free_X509_CERTIFICATES(certs);
+    free_X509_CERTIFICATES(others);
+    ASSERT_EQ(live_blocks(), before) << n;
+  }
+  EXPECT_FALSE(failed);
+  failed = true;
+  for (long n = 0; failed && n < 3000; ++n) {
+    const size_t before = live_blocks();
+    STACK *bags = nullptr, *safes = nullptr;
+    PKCS12 *p12 = nullptr;
+    fail_allocation(n);
+    failed = !add_PKCS12_keyinfo(&bags, pair().info, nullptr, 0, "pass", 4, 161, 20) ||
+             !add_PKCS12_cert(&bags, pair().own, nullptr, 0) || PKCS12_add_safe(&safes, bags, 0, 20, "pass") ||
+             !(p12 = PKCS12_add_safes(safes)) || set_PKCS12_mac(p12, "pass", -1, nullptr, 0, 1, 0);
+    fail_allocation(-1);
+    free_P12_SAFEBAGS(bags);
+    free_P12_AUTH_SAFE(safes);
+    free_PKCS12(p12);
+    ASSERT_EQ(live_blocks(), before) << n;
+  }
+  EXPECT_FALSE(failed);
+}
+
+}  // namespace
