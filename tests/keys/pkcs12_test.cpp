@@ -432,6 +432,38 @@ TEST(Pkcs12Korean, AccreditedPair) {
   free_X509_CERT(cert);
 }
 
+// A KCDSA key survives copying, both containers and the file, and signs for its certificate's key afterwards.
+TEST(Pkcs12Korean, KcdsaKeySignsAfterwards) {
+  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
+  const std::string pem = "-----BEGIN ENCRYPTED PRIVATE KEY-----\n" +
+                          read_json(file)["pbe_pkcs8"].items[3]["der_base64"].text +
+                          "\n-----END ENCRYPTED PRIVATE KEY-----\n";
+  PKCS8 *p8 = nullptr;
+  P8_PRIV_KEY_INFO *opened = nullptr;
+  ASSERT_EQ(readPEM_PKCS8_from_Binary(&p8, pem.data(), int(pem.size())), 0);
+  const Owned<PKCS8> container(p8);
+  ASSERT_EQ(decrypt_PKCS5(p8, &opened, "qwer1234!@#$", 12), 0);
+  const Owned<P8_PRIV_KEY_INFO> first(opened), copy(dup_P8_PRIV_KEY_INFO(opened));
+  STACK *bags = nullptr, *safes = nullptr;
+  EXPECT_NE(add_PKCS12_keyinfo(&bags, copy.get(), nullptr, 0, "pass", 4, 828, 2048), nullptr);
+  EXPECT_EQ(PKCS12_add_safe(&safes, bags, -1, 0, nullptr), 0);
+  const Owned<PKCS12> p12(PKCS12_add_safes(safes));
+  ASSERT_EQ(set_PKCS12_mac(p12.get(), "pass", 4, nullptr, 0, 2048, 0), 0);
+  const Imported back = import_plain(read_pfx(pfx_der(p12.get())).get(), "pass");
+  ASSERT_EQ(back.shape(), "1+0+0");
+  const KCDSA_UNIT *signer = ASYMMETRIC_KEY_to_KCDSA_UNIT(back.key()->key);
+  const KCDSA_UNIT *verifier = ASYMMETRIC_KEY_to_KCDSA_UNIT(first->key);
+  unsigned char r[64], s[64];
+  int r_length = 0, s_length = 0;
+  ASSERT_EQ(PKV_Get_KCDSA_Lengths(signer, &r_length, &s_length), 0);
+  EXPECT_EQ(key_der(back.key()), key_der(first.get()));
+  const Bytes message(40, 7);
+  EXPECT_EQ(PKV_KCDSA_SIGN(signer, 0, message.data(), 40, r, s), 0);
+  EXPECT_EQ(PKV_KCDSA_VERIFY(verifier, 0, message.data(), 40, r, r_length, s, s_length), 0);
+  free_P12_SAFEBAGS(bags);
+  free_P12_AUTH_SAFE(safes);
+}
+
 // Import and export with the n-th allocation failing.
 TEST_F(Pkcs12, SurviveEachFailedAllocation) {
   const Owned<PKCS12> source = write_pfx(pair(), kWritings[1]);
