@@ -13,34 +13,26 @@ namespace {
 
 constexpr int kMacMismatch = F_IMPORT_PKCS12 | 0x5E;
 
+void free_keys(STACK *keys) {
+  free_STACK_values(keys, [](void *key) { free_P8_PRIV_KEY_INFO(static_cast<P8_PRIV_KEY_INFO *>(key)); });
+}
+using Keys = Owned<STACK, free_keys>;
+using Bags = Owned<STACK, free_P12_SAFEBAGS>;
+using Safes = Owned<STACK, free_P12_AUTH_SAFE>;
+
 struct Imported {
   int code = 0, skipped = 0;
-  STACK *keys = nullptr, *certs = nullptr, *ca_certs = nullptr;
-  Imported() = default;
-  Imported(Imported &&other) noexcept
-      : code(other.code),
-        skipped(other.skipped),
-        keys(std::exchange(other.keys, nullptr)),
-        certs(std::exchange(other.certs, nullptr)),
-        ca_certs(std::exchange(other.ca_certs, nullptr)) {}
-  ~Imported() {
-    free_STACK_values(keys, [](void *key) { free_P8_PRIV_KEY_INFO(static_cast<P8_PRIV_KEY_INFO *>(key)); });
-    free_X509_CERTIFICATES(certs);
-    free_X509_CERTIFICATES(ca_certs);
-  }
+  Keys keys;
+  Certificates certs, ca_certs;
   static int count(const STACK *stack) { return stack ? stack->count : 0; }
   std::string shape() const {
     return std::to_string(count(keys)) + "+" + std::to_string(count(certs)) + "+" + std::to_string(count(ca_certs));
   }
-  const P8_PRIV_KEY_INFO *key() const { return static_cast<P8_PRIV_KEY_INFO *>(get_STACK_value(keys, 0)); }
-  const X509_CERT *cert() const { return static_cast<X509_CERT *>(get_STACK_value(certs, 0)); }
+  const P8_PRIV_KEY_INFO *key() const { return item<P8_PRIV_KEY_INFO>(keys, 0); }
+  const X509_CERT *cert() const { return item<X509_CERT>(certs, 0); }
 };
 
-Owned<PKCS12> read_pfx(const Bytes &der) {
-  PKCS12 *p12 = nullptr;
-  readDER_PKCS12_from_Binary(&p12, der.data(), int(der.size()));
-  return Owned<PKCS12>(p12);
-}
+Owned<PKCS12> read_pfx(const Bytes &der) { return read_by(readDER_PKCS12_from_Binary, der); }
 Imported import_plain(PKCS12 *p12, const char *password, bool utf8 = false) {
   Imported out;
   out.code = (utf8 ? import_PKCS12_UTF8 : import_PKCS12)(p12, password, -1, &out.keys, &out.certs, &out.ca_certs);
@@ -52,39 +44,28 @@ Imported import_ex(PKCS12 *p12, const char *password, unsigned flags = PKCS12_UT
   return out;
 }
 
-std::string key_der(const P8_PRIV_KEY_INFO *info) {
-  unsigned char *out = nullptr;
-  const int length = writeDER_P8_PRIV_KEY_INFO_to_Binary(const_cast<P8_PRIV_KEY_INFO *>(info), &out);
-  const Block owner(out);
-  return out ? to_hex(out, size_t(length)) : "-";
-}
-Bytes pfx_der(PKCS12 *p12) {
-  unsigned char *out = nullptr;
-  const int length = writeDER_PKCS12_to_Binary(p12, &out);
-  const Block owner(out);
-  return out ? Bytes(out, out + length) : Bytes();
-}
+Bytes key_der(const P8_PRIV_KEY_INFO *info) { return octets_by(writeDER_P8_PRIV_KEY_INFO_to_Binary, info); }
+Bytes pfx_der(const PKCS12 *p12) { return octets_by(writeDER_PKCS12_to_Binary, p12); }
 std::string sha256(const X509_CERT *cert) {
-  unsigned char out[PKV_MAX_DIGEST_LENGTH];
-  int length = 0, size = 0;
+  int size = 0;
   const unsigned char *der = get_X509_received(cert, 0, &size);
-  return PKV_DIGEST(PKV_DIGEST_SHA256, der, size, out, &length) ? "-" : to_hex(out, size_t(length));
+  return to_hex(digest(PKV_DIGEST_SHA256, Bytes(der, der + size)));
 }
 
 // A certification authority and a certificate under it, made by openssl once.
 struct Pair {
   std::string folder = temporary_path("pair"), key, cert, ca;
-  P8_PRIV_KEY_INFO *info = nullptr;
-  X509_CERT *own = nullptr, *authority = nullptr;
+  Owned<P8_PRIV_KEY_INFO> info;
+  Certificate own, authority;
   Pair() {
     key = folder + ".key", cert = folder + ".crt", ca = folder + ".ca";
     run("openssl req -x509 -newkey rsa:1024 -nodes -subj /CN=CA -days 999 -keyout " + folder + ".cakey -out " + ca +
         " 2>&1; openssl req -newkey rsa:1024 -nodes -subj /CN=User -keyout " + key + " -out " + folder +
         ".csr 2>&1; openssl x509 -req -in " + folder + ".csr -CA " + ca + " -CAkey " + folder +
         ".cakey -set_serial 7 -days 99 -out " + cert + " 2>&1");
-    readPEM_P8_PRIV_KEY_INFO_from_File(&info, key.c_str());
-    readPEM_X509_CERT_from_File(&own, cert.c_str());
-    readPEM_X509_CERT_from_File(&authority, ca.c_str());
+    info = read_by(readPEM_P8_PRIV_KEY_INFO_from_File, key);
+    own = read_by(readPEM_X509_CERT_from_File, cert);
+    authority = read_by(readPEM_X509_CERT_from_File, ca);
   }
 };
 
@@ -106,21 +87,18 @@ struct Writing {
 // Key, own certificate and authority in a file.
 Owned<PKCS12> write_pfx(const Pair &pair, const Writing &with) {
   static const unsigned char id[] = {1, 2, 3, 4};
-  STACK *keys = nullptr, *certs = nullptr, *safes = nullptr;
+  Bags keys, certs;
+  Safes safes;
   P12_SAFEBAG *key =
       add_PKCS12_keyinfo_UTF8(&keys, pair.info, id, 4, with.password, -1, with.key_index, with.iterations);
   P12_SAFEBAG *cert = add_PKCS12_cert(&certs, pair.own, id, 4);
   P12_SAFEBAG *ca = add_PKCS12_cert(&certs, pair.authority, nullptr, 0);
-  EXPECT_TRUE(key && cert && ca);
-  if (key) EXPECT_EQ(add_PKCS12_friendlyname_UTF8(key, with.name, -1), 0);
-  if (cert) EXPECT_EQ(add_PKCS12_friendlyname_UTF8(cert, with.name, -1), 0);
+  EXPECT_TRUE(ca);
+  for (P12_SAFEBAG *named : {key, cert}) EXPECT_EQ(add_PKCS12_friendlyname_UTF8(named, with.name, -1), 0);
   EXPECT_EQ(PKCS12_add_safe_UTF8(&safes, certs, with.cert_index, with.iterations, with.password), 0);
   EXPECT_EQ(PKCS12_add_safe(&safes, keys, -1, 0, nullptr), 0);
   Owned<PKCS12> p12(PKCS12_add_safes(safes));
-  EXPECT_EQ(set_PKCS12_mac_UTF8(p12.get(), with.password, -1, nullptr, 0, with.mac_iterations, with.digest), 0);
-  free_P12_SAFEBAGS(keys);
-  free_P12_SAFEBAGS(certs);
-  free_P12_AUTH_SAFE(safes);
+  EXPECT_EQ(set_PKCS12_mac_UTF8(p12, with.password, -1, nullptr, 0, with.mac_iterations, with.digest), 0);
   return p12;
 }
 
@@ -138,9 +116,9 @@ TEST_F(Pkcs12, OthersReadWhatIsWritten) {
   const bool has_certtool = !run("command -v certtool").empty();
   for (const Writing &with : kWritings) {
     const Owned<PKCS12> p12 = write_pfx(pair(), with);
-    const Bytes der = pfx_der(p12.get());
+    const Bytes der = pfx_der(p12);
     const Owned<PKCS12> again = read_pfx(der);
-    const Imported back = import_plain(again.get(), with.password, true);
+    const Imported back = import_plain(again, with.password, true);
     EXPECT_EQ(back.code, 0) << with.name;
     ASSERT_EQ(back.shape(), "1+1+1") << with.name;
     EXPECT_EQ(key_der(back.key()), key_der(pair().info));
@@ -181,15 +159,15 @@ TEST_F(Pkcs12, ReadsWhatOthersWrite) {
                   password + "' " + row.at("options") + " --outfile " + file + " 2>&1");
     const Owned<PKCS12> p12 = read_pfx(read_file(file));
     ASSERT_TRUE(p12) << made;
-    const Imported plain = import_plain(p12.get(), password.c_str(), true);
-    const Imported ex = import_ex(p12.get(), password.c_str(), PKCS12_UTF8 | PKCS12_WITHOUT_MAC);
+    const Imported plain = import_plain(p12, password.c_str(), true);
+    const Imported ex = import_ex(p12, password.c_str(), PKCS12_UTF8 | PKCS12_WITHOUT_MAC);
     EXPECT_EQ(plain.code & 0xFFFF, number_in(row, "plain")) << row.at("options");
     EXPECT_EQ(ex.code, 0) << row.at("options");
     ASSERT_EQ(ex.shape(), "1+1+1") << row.at("options");
     EXPECT_EQ(key_der(ex.key()), key_der(pair().info)) << row.at("options");
     EXPECT_EQ(sha256(ex.cert()), sha256(pair().own));
     EXPECT_EQ(text_of(get_X509_AUX_friendly(ex.cert())), row.at("name"));
-    const Imported wrong = import_ex(p12.get(), "wrong");
+    const Imported wrong = import_ex(p12, "wrong");
     EXPECT_EQ(wrong.code, kMacMismatch) << row.at("options");
     EXPECT_EQ(wrong.shape(), "0+0+0");
   }
@@ -205,8 +183,8 @@ TEST(Pkcs12Vectors, ReadFilesOfOthers) {
     const Bytes utf8 = hex(row.at("password_utf8_hex"));
     const std::string password(utf8.begin(), utf8.end()), mac = row.at("mac_verifies");
     const char *given = utf8.empty() ? nullptr : password.c_str();
-    const Imported read = p12 ? import_ex(p12.get(), given, PKCS12_UTF8 | PKCS12_WITHOUT_MAC) : Imported();
-    if (p12 && import_plain(p12.get(), given, true).code == 0) ++count["plain"];
+    const Imported read = p12 ? import_ex(p12, given, PKCS12_UTF8 | PKCS12_WITHOUT_MAC) : Imported();
+    if (p12 && import_plain(p12, given, true).code == 0) ++count["plain"];
     if (row.at("decodes") != "yes") {
       ++count[p12 && !read.code ? "opened though others do not" : "refused as by others"];
       continue;
@@ -231,23 +209,19 @@ TEST(Pkcs12Vectors, ReadFilesOfOthers) {
     if (read.code) continue;
     ++count["opened"];
     std::set<std::string> expected, found;
-    for (size_t at = 0; at < row.at("certificate_sha256").size(); at += 33) {
-      expected.insert(row.at("certificate_sha256").substr(at, 32));
-    }
-    for (const STACK *list : {read.certs, read.ca_certs})
-      for (int i = 0; i < Imported::count(list); ++i)
-        found.insert(sha256(static_cast<X509_CERT *>(get_STACK_value(list, i))).substr(0, 32));
+    for (const std::string &each : split(row.at("certificate_sha256"))) expected.insert(each);
+    for (const STACK *list : {read.certs.get(), read.ca_certs.get()})
+      for (int i = 0; i < Imported::count(list); ++i) found.insert(sha256(item<X509_CERT>(list, i)).substr(0, 32));
     EXPECT_EQ(found, expected) << row.at("file");
     EXPECT_EQ(Imported::count(read.keys), number_in(row, "keys")) << row.at("file");
-    const Bytes again = pfx_der(p12.get());
-    EXPECT_TRUE(read_pfx(again)) << row.at("file");
+    EXPECT_TRUE(read_pfx(pfx_der(p12))) << row.at("file");
   }
   for (const auto &[kind, n] : count) std::printf("  %s: %d\n", kind.c_str(), n);
   EXPECT_GT(count["opened"], 120);
 }
 
 // Bags of any type are kept, nested ones followed, and what a file may not do is refused in time.
-class Bags : public Pkcs12 {
+class BagFiles : public Pkcs12 {
  protected:
   static Bytes oid_der(const char *suffix) { return TLV(0x06, "2a864886f70d010c0a01" + std::string(suffix)); }
   static Bytes bag(const char *suffix, const Bytes &value) { return TLV(0x30, oid_der(suffix) + TLV(0xA0, value)); }
@@ -258,11 +232,11 @@ class Bags : public Pkcs12 {
     return TLV(
         0x30, hex("020103") + TLV(0x30, hex("06092a864886f70d010701") + TLV(0xA0, TLV(0x04, TLV(0x30, safes)))) + rest);
   }
-  static Bytes key_bag() { return bag("01", hex(key_der(pair().info))); }
+  static Bytes key_bag() { return bag("01", key_der(pair().info)); }
   static Bytes nested(int depth) { return depth ? bag("06", TLV(0x30, nested(depth - 1))) : key_bag(); }
 };
 
-TEST_F(Bags, NestedUnknownAndMisformed) {
+TEST_F(BagFiles, NestedUnknownAndMisformed) {
   const Bytes unknown = bag("7f", TLV(0x30, "0203010203")), secret = bag("05", TLV(0x30, "06012a"));
   const struct {
     Bytes file;
@@ -282,27 +256,26 @@ TEST_F(Bags, NestedUnknownAndMisformed) {
   for (const auto &c : cases) {
     const Owned<PKCS12> p12 = read_pfx(c.file);
     ASSERT_TRUE(p12);
-    const Imported got = import_plain(p12.get(), nullptr);
+    const Imported got = import_plain(p12, nullptr);
     EXPECT_EQ(got.code & 0xFFFF, c.code) << to_hex(c.file).substr(0, 80);
     EXPECT_EQ(got.shape(), c.shape);
-    EXPECT_EQ(pfx_der(p12.get()), c.file);
-    EXPECT_EQ(import_plain(p12.get(), "password").code, kMacMismatch) << "no MAC";
+    EXPECT_EQ(pfx_der(p12), c.file);
+    EXPECT_EQ(import_plain(p12, "password").code, kMacMismatch) << "no MAC";
   }
 }
 
-TEST_F(Bags, ListsOfTheCallerOnFailure) {
+TEST_F(BagFiles, ListsOfTheCallerOnFailure) {
   const Owned<PKCS12> p12 = read_pfx(file_of(safe_of(key_bag()) + TLV(0x30, hex("06092a864886f70d010701"))));
-  STACK *plain = new_STACK(), *kept = new_STACK();
-  EXPECT_EQ(import_PKCS12(p12.get(), nullptr, 0, &plain, nullptr, nullptr), F_IMPORT_PKCS12 | ERR_ASN1_DECODING);
+  Keys plain(new_STACK()), kept(new_STACK());
+  EXPECT_EQ(import_PKCS12(p12, nullptr, 0, &plain, nullptr, nullptr), F_IMPORT_PKCS12 | ERR_ASN1_DECODING);
   EXPECT_EQ(plain, nullptr) << "a key had been found for it";
-  EXPECT_EQ(import_PKCS12_ex(p12.get(), nullptr, 0, 0, 0, &kept, nullptr, nullptr, nullptr),
+  EXPECT_EQ(import_PKCS12_ex(p12, nullptr, 0, 0, 0, &kept, nullptr, nullptr, nullptr),
             F_IMPORT_PKCS12 | ERR_ASN1_DECODING);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->count, 0);
-  free_STACK(kept);
 }
 
-TEST_F(Bags, MacsThatAreRefused) {
+TEST_F(BagFiles, MacsThatAreRefused) {
   const Bytes safes = safe_of(key_bag());
   const auto mac = [](const char *digest, const char *value, const char *count) {
     return TLV(0x30, TLV(0x30, TLV(0x30, digest) + TLV(0x04, value)) + TLV(0x04, "0102") + TLV(0x02, count));
@@ -322,89 +295,87 @@ TEST_F(Bags, MacsThatAreRefused) {
   for (const auto &c : cases) {
     const Owned<PKCS12> p12 = read_pfx(file_of(safes, c.mac));
     ASSERT_TRUE(p12);
-    EXPECT_EQ(import_plain(p12.get(), "p").code & 0xFFFF, c.plain) << to_hex(c.mac);
-    EXPECT_EQ(import_ex(p12.get(), "p").code & 0xFFFF, c.ex) << to_hex(c.mac);
+    EXPECT_EQ(import_plain(p12, "p").code & 0xFFFF, c.plain) << to_hex(c.mac);
+    EXPECT_EQ(import_ex(p12, "p").code & 0xFFFF, c.ex) << to_hex(c.mac);
   }
 }
 
 TEST_F(Pkcs12, LimitsVersionsAndListsOfTheCaller) {
   const Owned<PKCS12> p12 = write_pfx(pair(), kWritings[0]);
-  EXPECT_EQ(import_ex(p12.get(), "pass", 0, 2047).code, F_IMPORT_PKCS12 | 0x2B);
-  EXPECT_EQ(import_ex(p12.get(), "pass", 0, 2048).code, 0);
-  STACK *keys = new_STACK();
-  EXPECT_EQ(import_PKCS12(p12.get(), "wrong", -1, &keys, nullptr, nullptr), kMacMismatch);
+  EXPECT_EQ(import_ex(p12, "pass", 0, 2047).code, F_IMPORT_PKCS12 | 0x2B);
+  EXPECT_EQ(import_ex(p12, "pass", 0, 2048).code, 0);
+  Keys keys(new_STACK());
+  EXPECT_EQ(import_PKCS12(p12, "wrong", -1, &keys, nullptr, nullptr), kMacMismatch);
   ASSERT_NE(keys, nullptr) << "nothing was put into it";
-  EXPECT_EQ(import_PKCS12(p12.get(), "pass", -1, &keys, nullptr, nullptr), 0);
+  EXPECT_EQ(import_PKCS12(p12, "pass", -1, &keys, nullptr, nullptr), 0);
   EXPECT_EQ(keys->count, 1);
   EXPECT_EQ(import_PKCS12(nullptr, "pass", -1, &keys, nullptr, nullptr), F_IMPORT_PKCS12 | 0x49);
-  free_STACK_values(keys, [](void *key) { free_P8_PRIV_KEY_INFO(static_cast<P8_PRIV_KEY_INFO *>(key)); });
   PKV_Set_BIGINT_Word(p12->version, 4);
   STACK *none = nullptr;
-  EXPECT_EQ(import_PKCS12_strict(p12.get(), "pass", -1, 0, &none, nullptr, nullptr), F_IMPORT_PKCS12 | 0x2B);
-  EXPECT_EQ(import_plain(p12.get(), "pass").code, 0) << "any version";
+  EXPECT_EQ(import_PKCS12_strict(p12, "pass", -1, 0, &none, nullptr, nullptr), F_IMPORT_PKCS12 | 0x2B);
+  EXPECT_EQ(import_plain(p12, "pass").code, 0) << "any version";
 }
 
 // The stated rules of the MAC's iteration count, and of a MAC that is set again.
 TEST_F(Pkcs12, CountsOfTheMac) {
   for (const int count : {0, 1, 2, 16, 17, 255, 256, 271, 272, 2048, 100000}) {
     const Owned<PKCS12> p12 = write_pfx(pair(), {-1, -1, 0, "pass", "n", count});
-    const BIGINT *stored = get_PKCS12_MAC_iter(p12.get());
+    const BIGINT *stored = get_PKCS12_MAC_iter(p12);
     EXPECT_EQ(stored != nullptr, count > 16) << count;
     if (stored) EXPECT_EQ(int(PKV_Get_BIGINT_Word(stored)), count >= 256 && count < 272 ? count - 256 : count);
-    EXPECT_EQ(verify_PKCS12_mac(p12.get(), "pass", -1), 0) << count;
-    EXPECT_EQ(verify_PKCS12_mac(p12.get(), "Pass", -1), kMacMismatch) << count;
+    EXPECT_EQ(verify_PKCS12_mac(p12, "pass", -1), 0) << count;
+    EXPECT_EQ(verify_PKCS12_mac(p12, "Pass", -1), kMacMismatch) << count;
   }
   const Owned<PKCS12> p12(new_PKCS12());
-  EXPECT_EQ(set_PKCS12_mac(p12.get(), "p", 1, nullptr, 0, 1, PKV_DIGEST_MD5), F_SET_PKCS12_MAC | ERR_P12_MAC_INIT);
-  EXPECT_EQ(set_PKCS12_mac(p12.get(), "p", 1, nullptr, 0, 1, 0), F_SET_PKCS12_MAC | ERR_P12_MAC_GEN);
+  EXPECT_EQ(set_PKCS12_mac(p12, "p", 1, nullptr, 0, 1, PKV_DIGEST_MD5), F_SET_PKCS12_MAC | ERR_P12_MAC_INIT);
+  EXPECT_EQ(set_PKCS12_mac(p12, "p", 1, nullptr, 0, 1, 0), F_SET_PKCS12_MAC | ERR_P12_MAC_GEN);
   EXPECT_EQ(set_PKCS12_mac(nullptr, "p", 1, nullptr, 0, 1, 0), F_SET_PKCS12_MAC | 0x49);
-  EXPECT_EQ(set_PKCS12_MAC_iter(p12.get(), hex("0800").data(), 2), 0);
-  EXPECT_EQ(PKV_Get_BIGINT_Word(get_PKCS12_MAC_iter(p12.get())), 2048u);
+  EXPECT_EQ(set_PKCS12_MAC_iter(p12, hex("0800").data(), 2), 0);
+  EXPECT_EQ(PKV_Get_BIGINT_Word(get_PKCS12_MAC_iter(p12)), 2048u);
 }
 
 // Rows that encrypt, and those that do not.
 TEST_F(Pkcs12, RowsThatEncrypt) {
   std::set<int> rows;
   for (int row = 1; row <= 840; ++row) {
-    const std::unique_ptr<P12_SAFEBAG, void (*)(P12_SAFEBAG *)> bag(
-        get_PKCS12_shr_keybag(row, "pass", 4, nullptr, 0, 100, pair().info), free_P12_SAFEBAG);
+    const Owned<P12_SAFEBAG> bag(get_PKCS12_shr_keybag(row, "pass", 4, nullptr, 0, 100, pair().info));
     if (!bag) continue;
     rows.insert(row);
-    const Owned<P8_PRIV_KEY_INFO> key(get_PKCS12_shr_key(bag.get(), "pass", 4));
-    EXPECT_EQ(key_der(key.get()), key_der(pair().info)) << row;
+    const Owned<P8_PRIV_KEY_INFO> key(get_PKCS12_shr_key(bag, "pass", 4));
+    EXPECT_EQ(key_der(key), key_der(pair().info)) << row;
   }
   EXPECT_EQ(rows, (std::set<int>{10, 144, 145, 146, 147, 148, 149, 161, 170, 780, 793, 828, 829, 830}));
   EXPECT_EQ(get_PKCS12_shr_keybag(146, "pass", 4, nullptr, 0, 16, pair().info), nullptr) << "a count of no octets";
 }
 
 TEST_F(Pkcs12, NamesAndIdentifiers) {
-  const std::unique_ptr<P12_SAFEBAG, void (*)(P12_SAFEBAG *)> bag(get_PKCS12_keybag(pair().info), free_P12_SAFEBAG);
-  EXPECT_EQ(get_PKCS12_friendlyname(bag.get()), nullptr);
-  EXPECT_EQ(add_PKCS12_friendlyname_UNI(bag.get(), hex("00410042").data(), 4), 0);
-  EXPECT_EQ(add_PKCS12_friendlyname_ASC(bag.get(), "abc", -1), 0);
-  EXPECT_EQ(add_PKCS12_LKID(bag.get(), hex("0102").data(), 2), 0);
-  const std::unique_ptr<char, Release> name(get_PKCS12_friendlyname(bag.get()));
-  EXPECT_STREQ(name.get(), "AB");
+  const Owned<P12_SAFEBAG> bag(get_PKCS12_keybag(pair().info));
+  EXPECT_EQ(get_PKCS12_friendlyname(bag), nullptr);
+  EXPECT_EQ(add_PKCS12_friendlyname_UNI(bag, hex("00410042").data(), 4), 0);
+  EXPECT_EQ(add_PKCS12_friendlyname_ASC(bag, "abc", -1), 0);
+  EXPECT_EQ(add_PKCS12_LKID(bag, hex("0102").data(), 2), 0);
+  const Owned<char> name(get_PKCS12_friendlyname(bag));
+  EXPECT_STREQ(name, "AB");
   const auto *odd =
       static_cast<ASN1_STRING *>(get_X509_ATTRIBUTE_data(get_X509_ATTRIBUTES_child(bag->attributes, 1), 0));
   EXPECT_EQ(text_of(odd), "abc") << "not widened";
-  EXPECT_NE(get_PKCS12_attribute(bag.get(), 157), nullptr);
-  EXPECT_EQ(get_PKCS12_attribute(bag.get(), 999), nullptr);
-  EXPECT_EQ(add_PKCS12_bag(nullptr, bag.get()), 0x4D120049);
+  EXPECT_NE(get_PKCS12_attribute(bag, 157), nullptr);
+  EXPECT_EQ(get_PKCS12_attribute(bag, 999), nullptr);
+  EXPECT_EQ(add_PKCS12_bag(nullptr, bag), 0x4D120049);
 }
 
 TEST(Pkcs12Derivation, AgreesWithIndependentValues) {
-  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
-  const std::unique_ptr<DIGEST_UNIT, void (*)(DIGEST_UNIT *)> unit(PKV_New_DIGEST(), PKV_Free_DIGEST);
+  VELPKI_NEED_KOREAN;
+  const Owned<DIGEST_UNIT> unit(PKV_New_DIGEST());
   unsigned char byte;
-  EXPECT_EQ(gen_PKCS12_key_ASC("p", 1, &byte, 1, 1, 1, 1, &byte, unit.get()), PKV_ERR_UNSUPPORTED);
-  ASSERT_EQ(PKV_Init_DIGEST(unit.get(), PKV_DIGEST_SHA1), 0);
-  for (const Json &c : read_json(file)["pkcs12_kdf"].items) {
+  EXPECT_EQ(gen_PKCS12_key_ASC("p", 1, &byte, 1, 1, 1, 1, &byte, unit), PKV_ERR_UNSUPPORTED);
+  ASSERT_EQ(PKV_Init_DIGEST(unit, PKV_DIGEST_SHA1), 0);
+  for (const Json &c : korean("pkcs12_kdf").items) {
     Bytes out(size_t(c["size"].number()));
     const Bytes salt = c["salt"].octets();
     for (const auto derive : {gen_PKCS12_key_ASC, gen_PKCS12_key_UTF8}) {
       EXPECT_EQ(derive(c["password_ascii"].text.c_str(), -1, salt.data(), int(salt.size()), c["id"].number(),
-                       c["count"].number(), int(out.size()), out.data(), unit.get()),
+                       c["count"].number(), int(out.size()), out.data(), unit),
                 0);
       EXPECT_EQ(to_hex(out), c["output"].text);
     }
@@ -413,110 +384,77 @@ TEST(Pkcs12Derivation, AgreesWithIndependentValues) {
 
 // An accredited-style pair: the key opens, belongs to the certificate, goes into a file and comes back.
 TEST(Pkcs12Korean, AccreditedPair) {
-  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
-  const Json all = read_json(file);
-  const std::string cert_pem = "-----BEGIN CERTIFICATE-----\n" + all["certificates"].items[0]["der_base64"].text +
-                               "\n-----END CERTIFICATE-----\n";
-  const std::string key_pem = "-----BEGIN ENCRYPTED PRIVATE KEY-----\n" + all["pbe_pkcs8"].items[2]["der_base64"].text +
-                              "\n-----END ENCRYPTED PRIVATE KEY-----\n";
-  X509_CERT *cert = nullptr;
-  PKCS8 *p8 = nullptr;
-  P8_PRIV_KEY_INFO *key = nullptr;
-  ASSERT_EQ(readPEM_X509_CERT_from_Binary(&cert, cert_pem.data(), int(cert_pem.size())), 0);
-  ASSERT_EQ(readPEM_PKCS8_from_Binary(&p8, key_pem.data(), int(key_pem.size())), 0);
+  VELPKI_NEED_KOREAN;
+  const auto cert =
+      read_by(readDER_X509_CERT_from_Binary, from_base64(korean("certificates").items[0]["der_base64"].text));
+  const auto p8 = read_by(readDER_PKCS8_from_Binary, from_base64(korean("pbe_pkcs8").items[2]["der_base64"].text));
+  Owned<P8_PRIV_KEY_INFO> key;
   ASSERT_EQ(decrypt_PKCS5(p8, &key, "test1234!", 9), 0);
   EXPECT_EQ(get_X509_ATTRIBUTES_count(key->attributes), 1) << "the random number";
   EXPECT_EQ(cmp_ASYMMETRIC_KEY(key->key, get_X509_SPKI(cert)->key), 0);
-  STACK *bags = nullptr, *safes = nullptr;
+  Bags bags;
+  Safes safes;
   EXPECT_NE(add_PKCS12_keyinfo(&bags, key, nullptr, 0, "test1234!", 9, 780, 2048), nullptr);
   EXPECT_NE(add_PKCS12_cert(&bags, cert, nullptr, 0), nullptr);
   EXPECT_EQ(PKCS12_add_safe(&safes, bags, 0, 0, "test1234!"), 0);
   const Owned<PKCS12> p12(PKCS12_add_safes(safes));
-  ASSERT_EQ(set_PKCS12_mac(p12.get(), "test1234!", -1, nullptr, 0, 2048, PKV_DIGEST_HAS160), 0);
-  const Owned<PKCS12> again = read_pfx(pfx_der(p12.get()));
-  const Imported back = import_plain(again.get(), "test1234!");
+  ASSERT_EQ(set_PKCS12_mac(p12, "test1234!", -1, nullptr, 0, 2048, PKV_DIGEST_HAS160), 0);
+  const Owned<PKCS12> again = read_pfx(pfx_der(p12));
+  const Imported back = import_plain(again, "test1234!");
   EXPECT_EQ(back.code, 0);
   ASSERT_EQ(back.shape(), "1+1+0") << "by the public key";
   EXPECT_EQ(key_der(back.key()), key_der(key)) << "with the attributes";
-  free_P12_SAFEBAGS(bags);
-  free_P12_AUTH_SAFE(safes);
-  free_P8_PRIV_KEY_INFO(key);
-  free_PKCS8(p8);
-  free_X509_CERT(cert);
 }
 
 // A KCDSA key survives copying, both containers and the file, and signs for its certificate's key afterwards.
 TEST(Pkcs12Korean, KcdsaKeySignsAfterwards) {
-  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
-  const std::string pem = "-----BEGIN ENCRYPTED PRIVATE KEY-----\n" +
-                          read_json(file)["pbe_pkcs8"].items[3]["der_base64"].text +
-                          "\n-----END ENCRYPTED PRIVATE KEY-----\n";
-  PKCS8 *p8 = nullptr;
-  P8_PRIV_KEY_INFO *opened = nullptr;
-  ASSERT_EQ(readPEM_PKCS8_from_Binary(&p8, pem.data(), int(pem.size())), 0);
-  const Owned<PKCS8> container(p8);
-  ASSERT_EQ(decrypt_PKCS5(p8, &opened, "qwer1234!@#$", 12), 0);
-  const Owned<P8_PRIV_KEY_INFO> first(opened), copy(dup_P8_PRIV_KEY_INFO(opened));
-  STACK *bags = nullptr, *safes = nullptr;
-  EXPECT_NE(add_PKCS12_keyinfo(&bags, copy.get(), nullptr, 0, "pass", 4, 828, 2048), nullptr);
+  VELPKI_NEED_KOREAN;
+  const auto p8 = read_by(readDER_PKCS8_from_Binary, from_base64(korean("pbe_pkcs8").items[3]["der_base64"].text));
+  Owned<P8_PRIV_KEY_INFO> first;
+  ASSERT_EQ(decrypt_PKCS5(p8, &first, "qwer1234!@#$", 12), 0);
+  const Owned<P8_PRIV_KEY_INFO> copy(dup_P8_PRIV_KEY_INFO(first));
+  Bags bags;
+  Safes safes;
+  EXPECT_NE(add_PKCS12_keyinfo(&bags, copy, nullptr, 0, "pass", 4, 828, 2048), nullptr);
   EXPECT_EQ(PKCS12_add_safe(&safes, bags, -1, 0, nullptr), 0);
   const Owned<PKCS12> p12(PKCS12_add_safes(safes));
-  ASSERT_EQ(set_PKCS12_mac(p12.get(), "pass", 4, nullptr, 0, 2048, 0), 0);
-  const Imported back = import_plain(read_pfx(pfx_der(p12.get())).get(), "pass");
+  ASSERT_EQ(set_PKCS12_mac(p12, "pass", 4, nullptr, 0, 2048, 0), 0);
+  const Imported back = import_plain(read_pfx(pfx_der(p12)), "pass");
   ASSERT_EQ(back.shape(), "1+0+0");
   const KCDSA_UNIT *signer = ASYMMETRIC_KEY_to_KCDSA_UNIT(back.key()->key);
   const KCDSA_UNIT *verifier = ASYMMETRIC_KEY_to_KCDSA_UNIT(first->key);
   unsigned char r[64], s[64];
   int r_length = 0, s_length = 0;
   ASSERT_EQ(PKV_Get_KCDSA_Lengths(signer, &r_length, &s_length), 0);
-  EXPECT_EQ(key_der(back.key()), key_der(first.get()));
+  EXPECT_EQ(key_der(back.key()), key_der(first));
   const Bytes message(40, 7);
   EXPECT_EQ(PKV_KCDSA_SIGN(signer, 0, message.data(), 40, r, s), 0);
   EXPECT_EQ(PKV_KCDSA_VERIFY(verifier, 0, message.data(), 40, r, r_length, s, s_length), 0);
-  free_P12_SAFEBAGS(bags);
-  free_P12_AUTH_SAFE(safes);
 }
 
 // Import and export with the n-th allocation failing.
 TEST_F(Pkcs12, SurviveEachFailedAllocation) {
   const Owned<PKCS12> source = write_pfx(pair(), {161, 161, PKV_DIGEST_SHA256, "pass", "홍길동", 20, 20});
-  const Bytes der = pfx_der(source.get());
-  bool failed = true;
-  for (long n = 0; failed && n < 3000; ++n) {
-    const size_t before = live_blocks();
-    PKCS12 *p12 = nullptr;
-    STACK *keys = nullptr, *certs = nullptr, *others = nullptr;
-    fail_allocation(n);
-    const int read = readDER_PKCS12_from_Binary(&p12, der.data(), int(der.size()));
-    const int code = read ? read : import_PKCS12(p12, "pass", -1, &keys, &certs, &others);
-    fail_allocation(-1);
-    failed = code != 0;
-    EXPECT_EQ(failed, keys == nullptr) << n;
-    EXPECT_EQ(failed, others == nullptr) << n;
-    if (failed) EXPECT_TRUE((code & 0xFFFF) == 0x3C || (code & 0xFFFF) == 0x3B) << n << std::hex << " " << code;
-    free_PKCS12(p12);
-    free_STACK_values(keys, [](void *key) { free_P8_PRIV_KEY_INFO(static_cast<P8_PRIV_KEY_INFO *>(key)); });
-    free_X509_CERTIFICATES(certs);
-    free_X509_CERTIFICATES(others);
-    ASSERT_EQ(live_blocks(), before) << n;
-  }
-  EXPECT_FALSE(failed);
-  failed = true;
-  for (long n = 0; failed && n < 3000; ++n) {
-    const size_t before = live_blocks();
-    STACK *bags = nullptr, *safes = nullptr;
-    PKCS12 *p12 = nullptr;
-    fail_allocation(n);
-    failed = !add_PKCS12_keyinfo(&bags, pair().info, nullptr, 0, "pass", 4, 161, 20) ||
-             !add_PKCS12_cert(&bags, pair().own, nullptr, 0) || PKCS12_add_safe(&safes, bags, 0, 20, "pass") ||
-             !(p12 = PKCS12_add_safes(safes)) || set_PKCS12_mac(p12, "pass", -1, nullptr, 0, 1, 0);
-    fail_allocation(-1);
-    free_P12_SAFEBAGS(bags);
-    free_P12_AUTH_SAFE(safes);
-    free_PKCS12(p12);
-    ASSERT_EQ(live_blocks(), before) << n;
-  }
-  EXPECT_FALSE(failed);
+  const Bytes der = pfx_der(source);
+  survive_each_failed_allocation([&] {
+    Keys keys;
+    Certificates certs, others;
+    int code = 0;
+    const auto p12 = read_by(readDER_PKCS12_from_Binary, der, &code);
+    if (p12) code = import_PKCS12(p12, "pass", -1, &keys, &certs, &others);
+    EXPECT_EQ(code == 0, keys && others);
+    if (code) EXPECT_TRUE((code & 0xFFFF) == 0x3C || (code & 0xFFFF) == 0x3B) << std::hex << code;
+    return code == 0;
+  });
+  survive_each_failed_allocation([&] {
+    Bags bags;
+    Safes safes;
+    if (!add_PKCS12_keyinfo(&bags, pair().info, nullptr, 0, "pass", 4, 161, 20) ||
+        !add_PKCS12_cert(&bags, pair().own, nullptr, 0) || PKCS12_add_safe(&safes, bags, 0, 20, "pass"))
+      return false;
+    const Owned<PKCS12> p12(PKCS12_add_safes(safes));
+    return p12 && !set_PKCS12_mac(p12, "pass", -1, nullptr, 0, 1, 0);
+  });
 }
 
 }  // namespace

@@ -10,14 +10,6 @@ using namespace test;
 
 namespace {
 
-int digest_of(const std::string &name) {
-  static const std::map<std::string, int> ids = {{"sha1", PKV_DIGEST_SHA1},     {"sha224", PKV_DIGEST_SHA224},
-                                                 {"sha256", PKV_DIGEST_SHA256}, {"sha384", PKV_DIGEST_SHA384},
-                                                 {"sha512", PKV_DIGEST_SHA512}, {"md5", PKV_DIGEST_MD5},
-                                                 {"has160", PKV_DIGEST_HAS160}};
-  return ids.at(name);
-}
-
 struct Secret {
   explicit Secret(const Bytes &octets) : text(octets.begin(), octets.end()) {}
   explicit Secret(std::string octets) : text(std::move(octets)) {}
@@ -26,58 +18,40 @@ struct Secret {
   std::string text;
 };
 
-Owned<PKCS8> container(const Json &vector) {
-  const std::string pem =
-      "-----BEGIN ENCRYPTED PRIVATE KEY-----\n" + vector["der_base64"].text + "\n-----END ENCRYPTED PRIVATE KEY-----\n";
-  PKCS8 *read = nullptr;
-  EXPECT_EQ(readPEM_PKCS8_from_Binary(&read, pem.data(), int(pem.size())), 0);
-  return Owned<PKCS8>(read);
-}
-
 std::string written(const P8_PRIV_KEY_INFO *info) {
-  unsigned char *out = nullptr;
-  const int length = writeDER_P8_PRIV_KEY_INFO_to_Binary(const_cast<P8_PRIV_KEY_INFO *>(info), &out);
-  const Block owner(out);
-  return out ? to_hex(out, size_t(length)) : "-";
+  return to_hex(octets_by(writeDER_P8_PRIV_KEY_INFO_to_Binary, info));
 }
-std::string written(const PKCS8 *p8) {
-  unsigned char *out = nullptr;
-  const int length = writeDER_PKCS8_to_Binary(const_cast<PKCS8 *>(p8), &out);
-  const Block owner(out);
-  return out ? to_hex(out, size_t(length)) : "-";
-}
+std::string written(const PKCS8 *p8) { return to_hex(octets_by(writeDER_PKCS8_to_Binary, p8)); }
 
 struct Opened {
-  int code;
+  int code = 0;
   Owned<P8_PRIV_KEY_INFO> key;
-  PKCS5_SCHEME scheme;
+  PKCS5_SCHEME scheme = PKCS5_SCHEME_NONE;
 };
 Opened open_plain(const PKCS8 *p8, const Secret &password) {
-  P8_PRIV_KEY_INFO *key = nullptr;
-  const int code = decrypt_PKCS5(const_cast<PKCS8 *>(p8), &key, password.data(), password.size());
-  return {code, Owned<P8_PRIV_KEY_INFO>(key), PKCS5_SCHEME_NONE};
+  Opened out;
+  out.code = decrypt_PKCS5(const_cast<PKCS8 *>(p8), &out.key, password.data(), password.size());
+  return out;
 }
 Opened open_strict(const PKCS8 *p8, const Secret &password, int maximum = 0) {
-  P8_PRIV_KEY_INFO *key = nullptr;
-  PKCS5_SCHEME scheme = PKCS5_SCHEME_NONE;
-  const int code = decrypt_PKCS5_strict(p8, &key, password.data(), password.size(), maximum, &scheme);
-  return {code, Owned<P8_PRIV_KEY_INFO>(key), scheme};
+  Opened out;
+  out.code = decrypt_PKCS5_strict(p8, &out.key, password.data(), password.size(), maximum, &out.scheme);
+  return out;
 }
 
 TEST(Derivation, AgreesWithIndependentValues) {
-  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
-  const Json all = read_json(file);
+  VELPKI_NEED_KOREAN;
   const auto run = [](const Json &c, auto derive) {
     Bytes out(size_t(c["size"].number()));
     const Bytes salt = c["salt"].octets();
     const Secret password(c["password"].octets());
     EXPECT_EQ(derive(password.data(), password.size(), salt.data(), int(salt.size()), c["count"].number(),
-                     digest_of(c["hash"].text), out.data(), int(out.size())),
+                     digest_id(c["hash"].text), out.data(), int(out.size())),
               0);
     EXPECT_EQ(to_hex(out), c["output"].text) << c["hash"].text;
   };
-  for (const Json &c : all["pbkdf1"].items) run(c, PBKDF1);
-  for (const Json &c : all["pbkdf2"].items) run(c, PBKDF2);
+  for (const Json &c : korean("pbkdf1").items) run(c, PBKDF1);
+  for (const Json &c : korean("pbkdf2").items) run(c, PBKDF2);
 }
 
 // libcrypto on every digest, with passwords and salts around a block and outputs around a digest.
@@ -91,7 +65,7 @@ TEST(Derivation, AgreesWithOpenssl) {
                                        " -kdfopt iter:3 PBKDF2 2>/dev/null | tr -d ':\\n' | tr A-F a-f");
       const Bytes salt = hex(salt_hex);
       Bytes out(size_t(size), 0);
-      ASSERT_EQ(PBKDF2(password.data(), length, salt.data(), length, 3, digest_of(digest), out.data(), size), 0);
+      ASSERT_EQ(PBKDF2(password.data(), length, salt.data(), length, 3, digest_id(digest), out.data(), size), 0);
       EXPECT_EQ(to_hex(out), expected) << digest << " " << length;
     }
 }
@@ -122,33 +96,32 @@ TEST(Derivation, RefusesWhatItCannot) {
 
 // Containers made by independent code: they open, give the plaintext, and encrypt again to the same octets.
 TEST(Pkcs5, OpensAndMakesTheNationalContainers) {
-  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
+  VELPKI_NEED_KOREAN;
   int opened = 0, by_house = 0;
-  for (const Json &c : read_json(file)["pbe_pkcs8"].items) {
-    const Owned<PKCS8> p8 = container(c);
+  for (const Json &c : korean("pbe_pkcs8").items) {
+    const auto p8 = read_by(readDER_PKCS8_from_Binary, from_base64(c["der_base64"].text));
     const Secret password(c["password"].octets());
     const Bytes salt = c["salt"].octets();
     const bool other_iv = c["fixed_iv"].text == "0123456789012345";
-    const Opened plain = open_plain(p8.get(), password), strict = open_strict(p8.get(), password);
+    const Opened plain = open_plain(p8, password), strict = open_strict(p8, password);
     EXPECT_EQ(plain.code, other_iv ? F_DEC_PKCS5 | 0x12 : 0) << c["scheme"].text;
     EXPECT_EQ(strict.code, 0) << c["name"].text;
     EXPECT_EQ(strict.scheme == PKCS5_SCHEME_KISA_COUNTED_IV, other_iv);
-    EXPECT_EQ(written(strict.key.get()), c["plaintext"].text);
-    if (plain.code == 0) EXPECT_EQ(written(plain.key.get()), c["plaintext"].text);
+    EXPECT_EQ(written(strict.key), c["plaintext"].text);
+    if (plain.code == 0) EXPECT_EQ(written(plain.key), c["plaintext"].text);
     opened += !strict.code;
     if (other_iv || !strict.key) continue;
-    PKCS8 *again = nullptr;
+    Owned<PKCS8> again;
     const std::string cipher = c["cipher"].text == "aes-256-cbc" ? "2.16.840.1.101.3.4.1.42" : "1.2.410.200004.1.4";
     const bool pbes2 = c["scheme"].text == "1.2.840.113549.1.5.13";
     const Bytes iv = c["iv"].octets();
     const String scheme = oid(pbes2 ? cipher : c["scheme"].text);
     if (pbes2 && cipher == "1.2.410.200004.1.4") continue;  // that row is the scheme with the fixed IV
-    ASSERT_EQ(encrypt_PKCS5_ex(strict.key.get(), &again, password.data(), password.size(), salt.data(),
-                               int(salt.size()), c["count"].number(), index_from_OBJECT_IDENTIFIER(scheme.get()), 0,
+    ASSERT_EQ(encrypt_PKCS5_ex(strict.key, &again, password.data(), password.size(), salt.data(), int(salt.size()),
+                               c["count"].number(), index_from_OBJECT_IDENTIFIER(scheme), 0,
                                pbes2 ? iv.data() : nullptr, pbes2 ? int(iv.size()) : 0, 0),
               0);
-    EXPECT_EQ(written(again), written(p8.get())) << c["scheme"].text;
-    free_PKCS8(again);
+    EXPECT_EQ(written(again), written(p8)) << c["scheme"].text;
     ++by_house;
   }
   EXPECT_EQ(opened, 12);
@@ -157,13 +130,13 @@ TEST(Pkcs5, OpensAndMakesTheNationalContainers) {
 
 // The intermediate values: PBKDF1 and the keys of the schemes show in the ciphertext.
 TEST(Pkcs5, SchemesAgreeWithIndependentCode) {
-  VELPKI_NEED_VECTORS("../reference/korean_vectors.json", file);
-  for (const Json &c : read_json(file)["pbes1_des"].items) {
+  VELPKI_NEED_KOREAN;
+  for (const Json &c : korean("pbes1_des").items) {
     const Bytes in = c["plaintext"].octets(), salt = c["salt"].octets();
     const Secret password(c["password"].octets());
     Bytes out(in.size() + 8), back(out.size() + 8);
     int length = int(out.size()), plain = int(back.size());
-    const int digest = digest_of(c["hash"].text);
+    const int digest = digest_id(c["hash"].text);
     ASSERT_EQ(encrypt_PBES1(out.data(), &length, password.data(), password.size(), salt.data(), int(salt.size()),
                             c["count"].number(), in.data(), int(in.size()), 0x02000120, digest),
               0);
@@ -206,15 +179,7 @@ class Containers : public testing::Test {
  protected:
   static void SetUpTestSuite() { key(); }
   static P8_PRIV_KEY_INFO *key() {
-    static P8_PRIV_KEY_INFO *const made = [] {
-      RSA_UNIT *rsa = PKV_New_RSA();
-      EXPECT_EQ(PKV_Generate_RSA(rsa, 1024, 0, nullptr, nullptr), 0);
-      ASYMMETRIC_KEY *wrapped = RSA_UNIT_to_ASYMMETRIC_KEY(rsa);
-      P8_PRIV_KEY_INFO *info = gen_P8_PRIV_KEY_INFO(wrapped, nullptr);
-      free_ASYMMETRIC_KEY(wrapped);
-      PKV_Free_RSA(rsa);
-      return info;
-    }();
+    static P8_PRIV_KEY_INFO *const made = gen_P8_PRIV_KEY_INFO(new_rsa(), nullptr);
     return made;
   }
 };
@@ -222,9 +187,8 @@ class Containers : public testing::Test {
 // The octets of the iteration count by the rule, and that a container opens exactly when the number survived.
 TEST_F(Containers, IterationCountsInTheirOctets) {
   const auto stored = [](int iterations) {
-    PKCS8 *p8 = nullptr;
+    Owned<PKCS8> p8;
     const int code = encrypt_PKCS5(key(), &p8, "p", 1, nullptr, 0, iterations, 780);
-    const Owned<PKCS8> owner(p8);
     if (code) return -code;
     P5_PBE_PARAM *param = get_PKCS8_P5_PBE_PARAM(p8);
     EXPECT_EQ(param->salt->length, 8);
@@ -244,16 +208,15 @@ TEST_F(Containers, IterationCountsInTheirOctets) {
 TEST_F(Containers, EveryRowOfTheRegistry) {
   std::map<int, int> codes, kinds;
   for (int row = -1; row <= 841; ++row) {
-    PKCS8 *p8 = nullptr;
+    Owned<PKCS8> p8;
     const int code = encrypt_PKCS5(key(), &p8, "p", 1, nullptr, 0, 100, row);
-    const Owned<PKCS8> owner(p8);
     ++codes[code];
     if (code) continue;
     ++kinds[p8->kind];
     EXPECT_EQ(index_from_OBJECT_IDENTIFIER(get_OID_PKCS8(p8)), p8->kind == PKCS8_PBES2 ? 161 : row);
     const Opened opened = open_plain(p8, Secret("p"));
     EXPECT_EQ(opened.code, 0) << row;
-    EXPECT_EQ(written(opened.key.get()), written(key()));
+    EXPECT_EQ(written(opened.key), written(key()));
     EXPECT_NE(open_plain(p8, Secret("q")).code, 0) << row;
     EXPECT_EQ(open_strict(p8, Secret("p")).code, 0) << row;
     EXPECT_EQ(open_strict(p8, Secret("q")).code, F_DEC_PKCS5 | 0x12) << row;
@@ -269,17 +232,10 @@ TEST_F(Containers, EveryRowOfTheRegistry) {
 // What a hostile file may state.
 TEST_F(Containers, RefusesParameters) {
   const auto opened = [](const Bytes &parameters, const char *oid_text, bool strict) {
-    const Bytes oid_der = [&] {
-      ASN1_UNIT *unit = nullptr;
-      const String identifier = oid(oid_text);
-      ASN1_STRING_to_Seq(identifier.get(), &unit);
-      const Unit owner(unit);
-      return hex(flat(unit));
-    }();
+    const Bytes oid_der = hex(hex_of(ASN1_STRING_to_Seq, oid(oid_text)));
     const Bytes der = TLV(0x30, TLV(0x30, oid_der + parameters) + TLV(0x04, std::string(64, '0')));
-    PKCS8 *p8 = nullptr;
-    EXPECT_EQ(readDER_PKCS8_from_Binary(&p8, der.data(), int(der.size())), 0);
-    const Owned<PKCS8> owner(p8);
+    const auto p8 = read_by(readDER_PKCS8_from_Binary, der);
+    EXPECT_TRUE(p8);
     return strict ? open_strict(p8, Secret("p")).code : open_plain(p8, Secret("p")).code;
   };
   const auto count = [](const char *number) { return TLV(0x30, TLV(0x04, "0102030405060708") + TLV(0x02, number)); };
@@ -313,9 +269,8 @@ TEST_F(Containers, RefusesParameters) {
 
 // A wrong password is one answer, wherever it shows; a limit is the caller's.
 TEST_F(Containers, WrongPasswordsAndLimits) {
-  PKCS8 *p8 = nullptr;
+  Owned<PKCS8> p8;
   ASSERT_EQ(encrypt_PKCS5_modern(key(), &p8, "right", 5, 300), 0);
-  const Owned<PKCS8> owner(p8);
   std::map<int, int> codes;
   for (int i = 0; i < 512; ++i) ++codes[open_strict(p8, Secret("wrong" + std::to_string(i))).code];
   EXPECT_EQ(codes.size(), 1u);
@@ -329,26 +284,18 @@ TEST_F(Containers, WrongPasswordsAndLimits) {
 
 // Import and export with the n-th allocation failing.
 TEST_F(Containers, SurviveEachFailedAllocation) {
-  bool failed = true;
-  for (long n = 0; failed && n < 500; ++n) {
-    const size_t before = live_blocks();
-    PKCS8 *p8 = nullptr;
-    P8_PRIV_KEY_INFO *back = nullptr;
-    fail_allocation(n);
+  survive_each_failed_allocation([&] {
+    Owned<PKCS8> p8;
+    Owned<P8_PRIV_KEY_INFO> back;
     const int encrypted = encrypt_PKCS5_modern(key(), &p8, "p", 1, 20);
     const int decrypted = encrypted ? encrypted : decrypt_PKCS5_strict(p8, &back, "p", 1, 0, nullptr);
-    fail_allocation(-1);
-    failed = decrypted != 0;
     EXPECT_EQ(encrypted == 0, p8 != nullptr);
     EXPECT_EQ(decrypted == 0, back != nullptr);
     // A row, an identifier or parameters that could not be made are the failures of their steps.
     const int reason = decrypted & 0xFFFF;
-    if (failed) EXPECT_TRUE(reason == 0x3C || reason == 0x3B || reason == 0x30 || reason == 1) << n << " " << reason;
-    free_PKCS8(p8);
-    free_P8_PRIV_KEY_INFO(back);
-    ASSERT_EQ(live_blocks(), before) << n;
-  }
-  EXPECT_FALSE(failed);
+    if (decrypted) EXPECT_TRUE(reason == 0x3C || reason == 0x3B || reason == 0x30 || reason == 1) << reason;
+    return decrypted == 0;
+  });
 }
 
 // Every kind of key: written, opened by openssl, read back from what openssl writes.
@@ -360,10 +307,10 @@ TEST(Pkcs8, EllipticKeysAndOpenssl) {
     ASYMMETRIC_KEY *wrapped = ECC_UNIT_to_ASYMMETRIC_KEY(key);
     const Owned<P8_PRIV_KEY_INFO> info(gen_P8_PRIV_KEY_INFO(wrapped, nullptr));
     const std::string ours = temporary_path("ec.der"), theirs = temporary_path("ec2.der");
-    ASSERT_GT(writeDER_P8_PRIV_KEY_INFO_to_FILE(info.get(), ours.c_str()), 2);
+    ASSERT_GT(writeDER_P8_PRIV_KEY_INFO_to_FILE(info, ours.c_str()), 2);
     EXPECT_EQ(run("openssl pkey -inform DER -in " + ours + " -check -noout 2>&1"), "Key is valid\n");
     run("openssl pkcs8 -topk8 -nocrypt -inform DER -in " + ours + " -outform DER -out " + theirs);
-    EXPECT_EQ(to_hex(read_file(theirs)), written(info.get())) << curve;
+    EXPECT_EQ(to_hex(read_file(theirs)), written(info)) << curve;
     free_ASYMMETRIC_KEY(wrapped);
     PKV_Free_ECC(key);
     PKV_Free_ECURVE(domain);
@@ -372,25 +319,22 @@ TEST(Pkcs8, EllipticKeysAndOpenssl) {
 
 // A key of the wrong algorithm, without its CRT values or without a private half is not written.
 TEST(Pkcs8, RefusesKeysThatCannotBeWritten) {
-  const Owned<RSA_UNIT> full(PKV_New_RSA()), half(PKV_New_RSA());
-  ASSERT_EQ(PKV_Generate_RSA(full.get(), 1024, 0, nullptr, nullptr), 0);
-  const auto part = [&](PKV_RSA_COMPONENT which) { return PKV_Get_RSA_Component(full.get(), which); };
-  ASSERT_EQ(PKV_Set_RSA_Params(half.get(), part(PKV_RSA_N), part(PKV_RSA_E), part(PKV_RSA_D), nullptr, nullptr, nullptr,
+  const Owned<RSA_UNIT> full = generated_rsa(), half(PKV_New_RSA());
+  const auto part = [&](PKV_RSA_COMPONENT which) { return PKV_Get_RSA_Component(full, which); };
+  ASSERT_EQ(PKV_Set_RSA_Params(half, part(PKV_RSA_N), part(PKV_RSA_E), part(PKV_RSA_D), nullptr, nullptr, nullptr,
                                nullptr, nullptr),
             0);
   const auto code_of = [](RSA_UNIT *key, const char *algorithm) {
-    ASYMMETRIC_KEY *wrapped = RSA_UNIT_to_ASYMMETRIC_KEY(key);
+    const Owned<ASYMMETRIC_KEY> wrapped(RSA_UNIT_to_ASYMMETRIC_KEY(key));
     const Owned<P8_PRIV_KEY_INFO> info(gen_P8_PRIV_KEY_INFO(wrapped, nullptr));
-    if (algorithm) set_PRIV_KEY_OID(info.get(), oid(algorithm).get());
-    free_ASYMMETRIC_KEY(wrapped);
-    ASN1_UNIT *out = nullptr;
-    const int code = P8_PRIV_KEY_INFO_to_Seq(info.get(), &out);
-    free_ASN1_UNIT(out);
+    if (algorithm) set_PRIV_KEY_OID(info, oid(algorithm));
+    int code = 0;
+    hex_of(P8_PRIV_KEY_INFO_to_Seq, info, &code);
     return code;
   };
-  EXPECT_EQ(code_of(full.get(), nullptr), 0);
-  EXPECT_EQ(code_of(half.get(), nullptr), F_P8_PRIV_KEY_INFO_TO_SEQ | ERR_ASN1_ENCODING);
-  EXPECT_EQ(code_of(full.get(), "1.2.410.200004.1.21"), F_P8_PRIV_KEY_INFO_TO_SEQ | ERR_ASN1_ENCODING);
+  EXPECT_EQ(code_of(full, nullptr), 0);
+  EXPECT_EQ(code_of(half, nullptr), F_P8_PRIV_KEY_INFO_TO_SEQ | ERR_ASN1_ENCODING);
+  EXPECT_EQ(code_of(full, "1.2.410.200004.1.21"), F_P8_PRIV_KEY_INFO_TO_SEQ | ERR_ASN1_ENCODING);
 }
 
 // openssl opens what is made here, and what it makes is opened here.
@@ -400,25 +344,23 @@ TEST_F(Containers, OpensslBothWays) {
   ASSERT_GT(writeDER_P8_PRIV_KEY_INFO_to_FILE(key(), plain.c_str()), 2);
   const std::string open = " -inform DER -outform DER -provider legacy -provider default -in ";
   for (const int row : {44, 419, 423, 427, 10, 170, 0}) {
-    PKCS8 *p8 = nullptr;
+    Owned<PKCS8> p8;
     ASSERT_EQ(row ? encrypt_PKCS5(key(), &p8, "pass", 4, nullptr, 0, 2048, row)
                   : encrypt_PKCS5_modern(key(), &p8, "pass", 4, 1000),
               0);
     EXPECT_GT(writeDER_PKCS8_to_FILE(p8, file.c_str()), 2);
-    free_PKCS8(p8);
     run("openssl pkcs8 -topk8 -nocrypt -passin pass:pass" + open + file + " -out " + out + " 2>&1");
     EXPECT_EQ(read_file(out), read_file(plain)) << row;
     ::remove(out.c_str());
   }
   for (const Row &row : table("pkcs8_openssl")) {
     run("openssl pkcs8 -topk8 -passout pass:pass" + open + plain + " " + row.at("options") + " -out " + file);
-    PKCS8 *p8 = nullptr;
+    Owned<PKCS8> p8;
     ASSERT_EQ(readDER_PKCS8_from_File(&p8, file.c_str()), 0) << row.at("options");
-    const Owned<PKCS8> owner(p8);
     const Opened opened = open_strict(p8, Secret("pass"));
     EXPECT_EQ(opened.code, 0) << row.at("options");
     EXPECT_EQ(opened.scheme, number_in(row, "scheme")) << row.at("options");
-    EXPECT_EQ(written(opened.key.get()), written(key())) << row.at("options");
+    EXPECT_EQ(written(opened.key), written(key())) << row.at("options");
     EXPECT_EQ(open_plain(p8, Secret("pass")).code == 0, row.at("plain") == "yes") << row.at("options");
   }
 }
@@ -433,15 +375,11 @@ TEST(Pkcs8Vectors, OpenFilesOfOthers) {
   std::map<std::string, int> count;
   for (const Row &row : read_tsv(folder + "/manifest.tsv")) {
     if (row.at("encrypted") != "yes" || row.at("decodes") != "yes") continue;
-    const Bytes file = read_file(folder + "/" + row.at("file"));
-    std::string label;
-    const Bytes der = row.at("format") == "PEM" ? der_of(file, label) : file;
-    PKCS8 *p8 = nullptr;
-    const int read = readDER_PKCS8_from_Binary(&p8, der.data(), int(der.size()));
-    const Owned<PKCS8> owner(p8);
+    const Bytes der = der_of(folder, row);
+    const auto p8 = read_by(readDER_PKCS8_from_Binary, der);
     const Bytes utf8 = hex(row.at("password_utf8_hex"));
     const Secret password = utf8.empty() ? Secret(row.at("password")) : Secret(utf8);
-    const int code = read ? read : open_strict(p8, password).code;
+    const int code = p8 ? open_strict(p8, password).code : -1;
     bool left_out = false;
     for (const char *each : kLeftOut) left_out |= row.at("scheme").find(each) != std::string::npos;
     EXPECT_EQ(code == 0, !left_out) << row.at("file") << " " << row.at("scheme") << std::hex << " " << code;
@@ -459,14 +397,11 @@ TEST(Pkcs8Vectors, ReadKeysOfOthers) {
   std::map<std::string, int> count;
   for (const Row &row : read_tsv(folder + "/manifest.tsv")) {
     if (row.at("encrypted") != "no") continue;
-    const Bytes file = read_file(folder + "/" + row.at("file"));
-    std::string label;
-    const Bytes der = row.at("format") == "PEM" ? der_of(file, label) : file;
-    const Unit unit(decodeToBERSequence_n(der.data(), int(der.size())));
-    P8_PRIV_KEY_INFO *house = nullptr, *standard = nullptr;
-    const int by_house = unit ? Seq_to_P8_PRIV_KEY_INFO(unit.get(), &house) : -1;
-    const int by_standard = unit ? Seq_to_P8_PRIV_KEY_INFO_RFC5280(unit.get(), &standard) : -1;
-    const Owned<P8_PRIV_KEY_INFO> first(house), second(standard);
+    const Bytes der = der_of(folder, row);
+    const Unit unit = test::unit(der);
+    Owned<P8_PRIV_KEY_INFO> house, standard;
+    const int by_house = unit ? Seq_to_P8_PRIV_KEY_INFO(unit, &house) : -1;
+    const int by_standard = unit ? Seq_to_P8_PRIV_KEY_INFO_RFC5280(unit, &standard) : -1;
     const bool good = row.at("decodes") == "yes";
     if (good) EXPECT_EQ(by_standard, 0) << row.at("file");
     const std::string kind = good ? "good " : "bad ";
